@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <optional>
+
+#include "core/dialogs.h"
+#include "core/instrument_view.h"
+
+namespace nesmo {
+
+class ConfigPage;
+class DataTextPage;
+class MainPage;
+class MainWindow;
+class PanelWindow;
+
+// The windows as the link and the reply interpreter see them. Status and
+// progress updates during a download are applied once per event-loop pass, and
+// messages are shown after the handler that raised them has returned.
+class WindowView final : public QObject, public InstrumentView {
+    Q_OBJECT
+
+public:
+    explicit WindowView(Dialogs& dialogs, QObject* parent = nullptr);
+
+    void attach(MainWindow* window, MainPage* mainPage, DataTextPage* dataText,
+                ConfigPage* config, PanelWindow* panel);
+
+    void setText(Control c, const QString& text) override;
+    QString text(Control c) const override;
+    void setVisible(Control c, bool visible) override;
+    void setEnabled(Control c, bool enabled) override;
+
+    void clearDataText() override;
+    void showDataTextPage() override;
+    void setDataText(const QByteArray& text) override;
+    void setDataStatus(int panel, const QString& text) override;
+    void startDownloadProgress(int maximum) override;
+    void stepDownloadProgress() override;
+    void hideDownloadProgress() override;
+    void endReformatAnimation() override;
+    void postMessage(const QString& text) override;
+
+    // Applies the pending status and progress updates now.
+    void flushUpdates();
+    // Shows the queued messages now.
+    void showPendingMessages();
+
+private:
+    QWidget* widget(Control c) const;
+    void scheduleFlush();
+
+    Dialogs& dialogs_;
+    MainWindow* window_ = nullptr;
+    MainPage* mainPage_ = nullptr;
+    DataTextPage* dataText_ = nullptr;
+    ConfigPage* config_ = nullptr;
+    PanelWindow* panel_ = nullptr;
+
+    std::optional<QString> pendingStatus_[2];
+    std::optional<int> pendingProgress_;
+    int progressValue_ = 0;
+    bool flushScheduled_ = false;
+    QStringList messages_;
+    bool messagesScheduled_ = false;
+};
+
+}  // namespace nesmo
