@@ -22,10 +22,6 @@ namespace nesmo::bench {
 // interpreter, not a recording of their effects.
 class NullView final : public InstrumentView {
 public:
-    void setText(Control, const QString&) override {}
-    QString text(Control) const override { return {}; }
-    void setVisible(Control, bool) override {}
-    void setEnabled(Control, bool) override {}
     void clearDataText() override {}
     void showDataTextPage() override {}
     void setDataText(const QByteArray&) override {}

@@ -64,7 +64,7 @@ struct Rig {
         : host(stage != Stage::NoTerminal),
           capture(capturePath),
           rx(state, queue, view, host, capture),
-          parser(state, queue, view, rx)
+          parser(state, queue, model, view, rx)
     {
         parser.setDiagnosticStream(&diagnostics);
         if (stage != Stage::NoParser) rx.setParser([this] { parser.ParseReplies(); });
@@ -72,6 +72,7 @@ struct Rig {
 
     AppState state;
     ReplyQueue queue;
+    InstrumentModel model;
     bench::NullView view;
     Host host;
     DownloadCapture capture;

@@ -12,12 +12,6 @@ bool isRecordLine(QByteArrayView line)
     return i > 0 && i < line.size() && line[i] >= '0' && line[i] <= '9';
 }
 
-void CliView::setItem(Control c, int i, const QString& text)
-{
-    QStringList& list = items_[c];
-    if (i >= 0 && i < list.size()) list[i] = text;
-}
-
 void CliView::clearDataText()
 {
     dataTextSet_ = false;

@@ -186,8 +186,8 @@ Result Session::send(Query q)
 
 Result Session::info(InstrumentInfo& out)
 {
-    const QString version = view_.text(Control::LabelVer);
-    out.firmware = version.mid(version.indexOf(u' ') + 1);
+    const InstrumentModel& model = link_->model();
+    out.firmware = model.firmwareText();
     if (Result r = send(Query::SerialNumber); !r.ok()) return r;
     if (state_.SerialNumber.isEmpty())
         return {kNotAnswering, QStringLiteral("the instrument did not report its serial number")};
@@ -196,15 +196,12 @@ Result Session::info(InstrumentInfo& out)
     out.running = state_.InstrumentRunning;
     if (Result r = send(Query::Date); !r.ok()) return r;
     if (Result r = send(Query::Time); !r.ok()) return r;
-    const int month = view_.currentIndex(Control::DateMonthEdit) + 1;
-    const QString day = view_.text(Control::DateDayEdit), year = view_.text(Control::DateYearEdit);
-    const QString hour = view_.text(Control::TimeHourEdit),
-                  minute = view_.text(Control::TimeMinEdit);
-    const QString second = view_.text(Control::TimeSecEdit);
-    if (month > 0 && !day.isEmpty() && !year.isEmpty() && !hour.isEmpty() && !minute.isEmpty() &&
-        !second.isEmpty())
-        out.clock = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", year.toInt(), month,
-                                      day.toInt(), hour.toInt(), minute.toInt(), second.toInt());
+    const InstrumentClock::Date& d = model.clock().date;
+    const InstrumentClock::Time& t = model.clock().time;
+    if (d.year && d.month && *d.month >= 1 && *d.month <= 12 && d.day && t.hour && t.minute &&
+        t.second)
+        out.clock = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", *d.year, *d.month, *d.day,
+                                      *t.hour, *t.minute, *t.second);
     return {};
 }
 
@@ -220,6 +217,18 @@ QJsonValue valueOf(const std::optional<T>& v)
 QJsonValue valueOf(const std::optional<qint64>& v)
 {
     return v ? QJsonValue(double(*v)) : QJsonValue();
+}
+
+// At the precision of the reply's digits.
+QJsonValue valueOf(const std::optional<ReportedReal>& v)
+{
+    return v ? QJsonValue(v->value) : QJsonValue();
+}
+
+// A month the auto-start reply gave that is no month is none.
+QJsonValue monthOf(const std::optional<int>& month)
+{
+    return month && *month >= 1 && *month <= 12 ? QJsonValue(*month) : QJsonValue();
 }
 
 QJsonValue named(int index, std::initializer_list<const char*> names)
@@ -252,7 +261,7 @@ Result Session::config(QJsonObject& out)
     out.insert("logging", st.logging.value_or(false));
     out.insert("auto_start", QJsonObject{{"enabled", st.autoStart.enabled.value_or(false)},
                                          {"year", valueOf(st.autoStart.year)},
-                                         {"month", valueOf(st.autoStart.month)},
+                                         {"month", monthOf(st.autoStart.month)},
                                          {"day", valueOf(st.autoStart.day)},
                                          {"hour", valueOf(st.autoStart.hour)},
                                          {"minute", valueOf(st.autoStart.minute)}});
@@ -287,19 +296,16 @@ Result Session::tags(QList<TagEntry>& out)
     if (state_.InstrumentRunning)
         return {kRunning,
                 QStringLiteral("the instrument is logging; stop its run to read its tags")};
-    view_.clearItems(Control::TagListBox);
+    InstrumentModel& model = link_->model();
+    model.updateTags(InstrumentModel::Part::TagList,
+                     [](QList<ReportedTag>& tags) { tags.clear(); });
     if (Result r = send(Query::TagList); !r.ok()) return r;
-    if (view_.itemCount(Control::TagListBox) == 0) return {};
+    if (model.tags().isEmpty()) return {};
     if (Result r = send(Query::TagCounts); !r.ok()) return r;
-    for (int i = 0; i < view_.itemCount(Control::TagListBox); ++i) {
-        // "%2i", then "  %5i" once the counts have come.
-        const QStringList fields =
-            view_.item(Control::TagListBox, i).split(u' ', Qt::SkipEmptyParts);
+    for (const ReportedTag& tag : model.tags()) {
         TagEntry e;
-        e.tag = fields.value(0).toInt();
-        bool ok = false;
-        const int records = fields.value(1).toInt(&ok);
-        if (ok) e.records = records;
+        e.tag = tag.number;
+        if (!tag.counts.isEmpty()) e.records = tag.counts.first();
         out.append(e);
     }
     return {};

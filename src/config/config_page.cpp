@@ -112,6 +112,7 @@ ConfigPage::ConfigPage(AppState& state, Link& link, Dialogs& dialogs, QWidget* p
     outer->addWidget(statusBar_);
 
     connectHandlers();
+    bindModel();
 }
 
 QLineEdit* ConfigPage::numericField(const char* objectName, const QString& readable,

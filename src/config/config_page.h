@@ -15,6 +15,7 @@
 #include "config/radio_group.h"
 #include "core/app_state.h"
 #include "core/dialogs.h"
+#include "reply/instrument_model.h"
 
 namespace nesmo {
 
@@ -23,8 +24,8 @@ class CommandSequence;
 class Link;
 
 // The "Configure instrument" page: the working copy of the instrument's
-// configuration. Its fields are filled by the reply handlers (through the
-// window view) and by the read; the write turns them back into commands.
+// configuration. Its fields show what the instrument reported (the link's
+// model) and what the operator typed; the write turns them back into commands.
 //
 // The handlers keep the names the operator's actions are known by. Those that
 // the program itself triggers (a field rewritten by a read, a clock choice
@@ -37,8 +38,6 @@ class ConfigPage final : public QWidget {
 public:
     ConfigPage(AppState& state, Link& link, Dialogs& dialogs, QWidget* parent = nullptr);
 
-    // The tag list of the Data text page, read by the write's tag check.
-    void setTagList(QListWidget* tagList) { tagList_ = tagList; }
     // Gives a field of another page the numeric entry rules; applied runs after
     // each exit normalisation of that field.
     void addNumericField(QLineEdit* field, std::function<void()> applied);
@@ -133,6 +132,9 @@ private:
     QLineEdit* numericField(const char* objectName, const QString& readable, const QString& text,
                             const QString& widest);
     void connectHandlers();
+    // What the instrument reports shows on the page (config_reported.cpp).
+    void bindModel();
+    void showReported(InstrumentModel::Part part);
 
     // A handler run from a control's signal: an error is shown once the signal's
     // sender has finished (it may be the reply parser).
@@ -168,7 +170,6 @@ private:
     Link& link_;
     Dialogs& dialogs_;
     NumericEntry* entry_ = nullptr;
-    QListWidget* tagList_ = nullptr;
     QLineEdit* deviceField_ = nullptr;
     std::function<void()> deviceApplied_;
     std::function<QDateTime()> clock_;

@@ -143,9 +143,8 @@ void ConfigPage::checkTagNumber()
     state_.TagNumberChanged = false;
     send(cmd::kTagsQuery);
     QList<int> logged;
-    const int lines = tagList_ ? tagList_->count() : 0;
-    for (int i = 0; i < lines; ++i)
-        logged << strToInt(tagList_->item(i)->text());
+    for (const ReportedTag& tag : link_.model().tags())
+        logged << tag.number;
     const int next = config::nextFreeTag(logged);
     for (int tag : std::as_const(logged)) {
         if (tag != strToInt(tagNumber_->text())) continue;

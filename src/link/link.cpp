@@ -20,7 +20,7 @@ Link::Link(AppState& state, InstrumentView& view, QObject* parent, const TickClo
 {
     ReceiveHost& host = *this;
     receive_ = std::make_unique<ReceivePath>(state_, queue_, view, host, capture_);
-    parser_ = std::make_unique<ReplyParser>(state_, queue_, view, *receive_);
+    parser_ = std::make_unique<ReplyParser>(state_, queue_, model_, view, *receive_);
     receive_->setParser([this] { parser_->ParseReplies(); });
 
     timer1_.setInterval(kPanelPollMs);

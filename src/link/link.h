@@ -146,9 +146,9 @@ private:
     bool terminalKept_ = true;
     std::unique_ptr<Port> port_;
     QByteArray readBuffer_;  // the block the port is read into
+    InstrumentModel model_;
     std::unique_ptr<ReceivePath> receive_;
     std::unique_ptr<ReplyParser> parser_;
-    InstrumentModel model_;
     QTimer timer1_;
     QTimer timer2_;
     OperationLock operations_;

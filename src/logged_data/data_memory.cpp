@@ -86,10 +86,9 @@ QList<int> DataMemory::stillListed(const QStringList& entries, QString& error)
         error = link_.closing() ? QString() : unanswered();
         return {};
     }
-    const QListWidget* list = page_.TagListBox();
     QList<int> listed;
-    for (int i = 0; i < list->count(); ++i)
-        listed << entryTag(list->item(i)->text());
+    for (const ReportedTag& tag : link_.model().tags())
+        listed << tag.number;
     QList<int> still;
     for (const QString& entry : entries)
         if (const int tag = entryTag(entry); tag >= 0 && listed.contains(tag)) still << tag;

@@ -159,6 +159,29 @@ void DataTextPage::buildTagSelectPanel()
     connect(tagListBox_, &QListWidget::itemDoubleClicked, this, [this] { emit tagListKey(0); });
     connect(tagLoadButton_, &QPushButton::clicked, this, &DataTextPage::tagLoadClicked);
     connect(cancelData_, &QPushButton::clicked, this, &DataTextPage::tagCancelClicked);
+    connect(&link_.model(), &InstrumentModel::changed, this, &DataTextPage::showReportedTags);
+}
+
+void DataTextPage::showReportedTags(InstrumentModel::Part part)
+{
+    // Each entry is the tag number, then the numbers a later listing added
+    // (the record count): "%2i", then "  %5i" each.
+    const auto entry = [](const ReportedTag& tag) {
+        QString text = QString::asprintf("%2i", tag.number);
+        for (const int n : tag.counts)
+            text += QStringLiteral("  ") + QString::asprintf("%5i", n);
+        return text;
+    };
+    const QList<ReportedTag>& tags = link_.model().tags();
+    if (part == InstrumentModel::Part::TagList) {
+        tagListBox_->clear();
+        for (const ReportedTag& tag : tags)
+            tagListBox_->addItem(entry(tag));
+    } else if (part == InstrumentModel::Part::TagCounts) {
+        // The entries keep their selection.
+        for (int i = 0; i < tagListBox_->count() && i < tags.size(); ++i)
+            tagListBox_->item(i)->setText(entry(tags[i]));
+    }
 }
 
 void DataTextPage::placeTagSelectPanel()

@@ -87,6 +87,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The instrument's tag list, as it reports it.
+    void showReportedTags(InstrumentModel::Part part);
     void buildTagSelectPanel();
     void placeTagSelectPanel();
 

@@ -46,7 +46,7 @@ bool TagDirectory::listTags()
     link_.SendCommand(QByteArray(cmd::kRunMode));
     if (state_.InstrumentRunning) return true;
     if (!state_.FirmwareUpgradeActive && link_.SendCommand(QByteArray(cmd::kTags))) {
-        if (page_.TagListBox()->count() == 0) {
+        if (link_.model().tags().isEmpty()) {
             dialogs_.message(QStringLiteral("There are no tag files to download"));
         } else {
             link_.SendCommand(QByteArray(cmd::kTagCounts));

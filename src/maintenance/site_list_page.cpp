@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/dialogs.h"
+#include "core/number_pattern.h"
 #include "files/data_file.h"
 #include "link/command_format.h"
 #include "link/command_sequence.h"
@@ -84,6 +85,26 @@ SiteListPage::SiteListPage(AppState& state, Link& link, Dialogs& dialogs,
     wire(setButton_, &SiteListPage::SetSiteListClick);
     wire(readButton_, &SiteListPage::ReadSiteListFileClick);
     wire(writeButton_, &SiteListPage::WriteSiteListFileClick);
+
+    connect(&link_.model(), &InstrumentModel::changed, this, [this](InstrumentModel::Part part) {
+        if (part == InstrumentModel::Part::Site) showReportedSite();
+    });
+}
+
+void SiteListPage::showReportedSite()
+{
+    // A site beyond the list's lines has no line to go to.
+    const InstrumentSettings::Site& site = link_.model().settings().site;
+    if (!site.name) return;
+    const int n = *site.number;
+    if (n < 1 || n > sites::kSiteCount || n > lines().size()) return;
+    // The site list is a field too: its factors carry the user's decimal separator
+    // (the site list's set sends commas as full stops). Only that line changes;
+    // the rest of the text and its undo history stay.
+    QTextCursor cursor(siteList_->document()->findBlockByNumber(n - 1));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(QString::number(n) + QStringLiteral(" \"") + *site.name +
+                      QStringLiteral("\" ") + pattern::fixedNumber(site.factor->single, 3, 6));
 }
 
 QList<QByteArray> SiteListPage::lines() const

@@ -54,6 +54,8 @@ private:
     void writeList();
     void setLines(const QList<QByteArray>& lines);
     void SiteListEnter();
+    // A site the instrument reported rewrites its line.
+    void showReportedSite();
 
     AppState& state_;
     Link& link_;

@@ -26,6 +26,31 @@ PanelControl::PanelControl(AppState& state, Link& link, PanelWindow& panel, QPus
             Qt::QueuedConnection);
     connect(&panel_, &PanelWindow::closedByOperator, this, [this] { setShown(false); });
     link_.setPanelVisible([this] { return panel_.isVisible(); });
+    connect(&link_.model(), &InstrumentModel::changed, this, &PanelControl::showReported);
+}
+
+void PanelControl::showReported(InstrumentModel::Part part)
+{
+    const InstrumentModel& model = link_.model();
+    switch (part) {
+        case InstrumentModel::Part::SerialNumber:
+            panel_.setSerialText(QStringLiteral("Serial No. ") + model.serialNumber() + u' ');
+            panel_.setSerialVisible(true);
+            break;
+        case InstrumentModel::Part::Firmware:
+            panel_.setVersionText(QStringLiteral("Version %1").arg(model.firmwareText()));
+            break;
+        case InstrumentModel::Part::DisplayLines:
+            panel_.setDisplayLine(0, model.displayLine(0));
+            panel_.setDisplayLine(1, model.displayLine(1));
+            break;
+        case InstrumentModel::Part::Backlight:
+            // Aqua with the backlight on, silver without.
+            panel_.setDisplayBackground(*model.settings().backlight ? QColor(0, 255, 255)
+                                                                    : QColor(192, 192, 192));
+            break;
+        default: break;
+    }
 }
 
 void PanelControl::setShown(bool shown)

@@ -7,6 +7,7 @@
 
 #include "core/app_state.h"
 #include "panel/panel_keys.h"
+#include "reply/instrument_model.h"
 
 namespace nesmo {
 
@@ -47,6 +48,8 @@ public:
     void pressKey(panel::Key key, bool autoRepeat = false);
 
 private:
+    // The serial number, firmware, display lines and backlight the instrument reports.
+    void showReported(InstrumentModel::Part part);
     void toggle(bool mayConnect);
     // The one place where the shown state changes: window, caption and check follow.
     void setShown(bool shown);

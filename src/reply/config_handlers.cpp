@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/date_time.h"
-#include "core/number_pattern.h"
 
 namespace nesmo {
 
@@ -35,11 +34,6 @@ constexpr int TempUnits = 63;
 constexpr int Inlet = 65;
 }  // namespace code
 
-// Fixed-point texts of the replies: up to 5 integer digits (6 for a site's
-// factor) before exponent notation takes over.
-constexpr int kFixedDigits = 5;
-constexpr int kSiteFactorDigits = 6;
-
 // The instrument keeps 50 sites, numbered from 1.
 constexpr qint32 kSiteCount = 50;
 
@@ -63,14 +57,9 @@ bool nextKeyword(Lexer& lx)
     return next(lx) == TokKeyword;
 }
 
-QString decimal(qint32 v)
-{
-    return QString::number(v);
-}
-
-// A real number of the reply at the precision it was written with ("1.234"
-// stays 1.234, not the nearest float), in no locale.
-double replyReal(const Lexer& lx)
+// The current real token: at the precision it was written with, in no locale,
+// and as the instrument's single-precision value.
+ReportedReal replyReal(const Lexer& lx)
 {
     const char* p = lx.TokenText;
     if (*p == '+') ++p;
@@ -78,81 +67,51 @@ double replyReal(const Lexer& lx)
     // The token's text ends with the character that ended the number.
     double v = 0;
     const auto r = std::from_chars(p, end, v);
-    if (r.ec == std::errc() && r.ptr > p) return v;
-    return double(lx.realValue());
+    const float single = lx.realValue();
+    return {r.ec == std::errc() && r.ptr > p ? v : double(single), single};
 }
 
 using Alarm = InstrumentSettings::Alarm;
+using Part = InstrumentModel::Part;
 
-// The range list that a units code shows: 0 AnalogRange0, 1 AnalogRange1,
-// 2 AnalogRange3, 3 AnalogRange2.
-bool rangeListOf(int units, Control& out)
-{
-    switch (units) {
-        case 0: out = Control::AnalogRange0; return true;
-        case 1: out = Control::AnalogRange1; return true;
-        case 2: out = Control::AnalogRange3; return true;
-        case 3: out = Control::AnalogRange2; return true;
-        default: return false;
-    }
-}
-
-// The site list's line of a site number; none for a number outside 1-50, whatever
-// its size (the lexer saturates numbers to the 32-bit range).
-int siteLine(qint32 n, int lineCount)
-{
-    return n >= 1 && n <= kSiteCount && n <= lineCount ? int(n - 1) : -1;
-}
-
-void site(Lexer& lx, InstrumentView& view, InstrumentModel& model)
+void site(Lexer& lx, InstrumentModel& model)
 {
     if (!nextInteger(lx)) return;
-    const qint32 n = lx.TokenValue;
-    view.setText(Control::Edit2, decimal(n));
-    model.updateSettings([&](InstrumentSettings& s) { s.site = {n, std::nullopt}; });
-    if (next(lx) != TokString) return;
-    const QString name = lx.text();
-    model.updateSettings([&](InstrumentSettings& s) { s.site.name = name; });
-    const int line = siteLine(n, view.itemCount(Control::SiteList));
-    const bool lineExists = line >= 0;
-    if (lineExists) view.setItem(Control::SiteList, line, name);
-    view.setText(Control::Label25, name);
-    const bool factorGiven = next(lx) == TokReal;
-    const double factor = factorGiven ? double(lx.realValue()) : 1.0;
-    model.updateSettings(
-        [&](InstrumentSettings& s) { s.calibrationFactor = factorGiven ? replyReal(lx) : 1.0; });
-    const QString factorText = pattern::fixedNumber(factor, 3, kSiteFactorDigits);
-    view.setText(Control::CalFactorEdit, factorText);
-    // The site list is a field too: its factors carry the user's decimal separator
-    // (the site list's set sends commas as full stops).
-    if (lineExists)
-        view.setItem(
-            Control::SiteList, line,
-            decimal(n) + QStringLiteral(" \"") + name + QStringLiteral("\" ") + factorText);
+    InstrumentSettings::Site site;
+    site.number = lx.TokenValue;
+    if (next(lx) == TokString) {
+        site.name = lx.text();
+        site.factor = next(lx) == TokReal ? replyReal(lx) : ReportedReal{1.0, 1.0f};
+    }
+    model.updateSettings(Part::Site, [&](InstrumentSettings& s) {
+        s.site = site;
+        if (site.factor) s.calibrationFactor = site.factor;
+    });
 }
 
-void tags(Lexer& lx, InstrumentView& view)
+void tags(Lexer& lx, InstrumentModel& model)
 {
     if (next(lx) == TokKeyword) {
         // A second number for each listed tag, in the order of the list. Numbers
         // beyond the list's end have no entry to go to.
-        const int count = view.itemCount(Control::TagListBox);
-        for (int i = 0; nextInteger(lx); ++i) {
-            if (i >= count) continue;
-            view.setItem(Control::TagListBox, i,
-                         view.item(Control::TagListBox, i) + QStringLiteral("  ") +
-                             QString::asprintf("%5i", lx.TokenValue));
-        }
+        QList<int> counts;
+        while (nextInteger(lx))
+            counts << lx.TokenValue;
+        model.updateTags(Part::TagCounts, [&](QList<ReportedTag>& list) {
+            for (qsizetype i = 0; i < list.size() && i < counts.size(); ++i)
+                list[i].counts << counts[i];
+        });
         return;
     }
-    view.clearItems(Control::TagListBox);
+    QList<ReportedTag> list;
     while (lx.TokenKind == TokInteger) {
-        view.addItem(Control::TagListBox, QString::asprintf("%2i", lx.TokenValue));
+        list.append(ReportedTag{lx.TokenValue, {}});
         next(lx);
     }
+    model.updateTags(Part::TagList, [&](QList<ReportedTag>& tags) { tags = list; });
 }
 
-void alarm(Lexer& lx, InstrumentView& view, const AppState& state, InstrumentModel& model)
+void alarm(Lexer& lx, InstrumentModel& model)
 {
     if (!nextKeyword(lx)) return;
     std::optional<Alarm> mode;
@@ -163,50 +122,33 @@ void alarm(Lexer& lx, InstrumentView& view, const AppState& state, InstrumentMod
         case code::Stel: mode = Alarm::Stel; break;
         default: break;
     }
-    if (mode) {
-        view.setCurrentIndex(Control::RadioGroupAlarm, int(*mode));
-        model.updateSettings([&](InstrumentSettings& s) {
+    if (mode)
+        model.updateSettings(Part::AlarmMode, [&](InstrumentSettings& s) {
             s.alarm = mode;
             s.alarmLevel.reset();
         });
-    }
     if (next(lx) != TokReal) return;
     // The level belongs to the mode reported with it, or to the mode already known.
-    model.updateSettings([&](InstrumentSettings& s) { s.alarmLevel = replyReal(lx); });
-    const QString level = pattern::formatNumber(QStringLiteral("####0.000"), lx.realValue());
-    switch (view.currentIndex(Control::RadioGroupAlarm)) {
-        case 0:
-            // Older firmware reports the instant level with a disabled alarm.
-            if (state.Alarm128Visible) view.setText(Control::ConcAlarmLevelEdit, level);
-            break;
-        case 1: view.setText(Control::ConcAlarmLevelEdit, level); break;
-        case 2: view.setText(Control::StelAlarmLevelEdit, level); break;
-        default: break;
-    }
+    const ReportedReal level = replyReal(lx);
+    model.updateSettings(Part::AlarmLevel, [&](InstrumentSettings& s) { s.alarmLevel = level; });
 }
 
-// The month list's entry of a month number; none for a number that is no month.
-int monthIndex(qint32 month)
+void date(Lexer& lx, InstrumentView& view, InstrumentModel& model)
 {
-    return month >= 1 && month <= 12 ? month - 1 : -1;
-}
-
-void date(Lexer& lx, InstrumentView& view)
-{
+    InstrumentClock::Date d;
+    const auto done = [&] {
+        model.updateClock(Part::Date, [&](InstrumentClock& c) { c.date = d; });
+    };
     if (!nextInteger(lx)) return;
-    const qint32 d = lx.TokenValue;
-    view.setText(Control::DateDayEdit, decimal(d));
-    if (!nextInteger(lx)) return;
-    const qint32 mo = lx.TokenValue;
-    view.setCurrentIndex(Control::DateMonthEdit, monthIndex(mo));
-    if (!nextInteger(lx)) return;
-    const qint32 y = lx.TokenValue;
-    view.setText(Control::DateYearEdit, decimal(y));
+    d.day = lx.TokenValue;
+    if (!nextInteger(lx)) return done();
+    d.month = lx.TokenValue;
+    if (!nextInteger(lx)) return done();
+    d.year = lx.TokenValue;
     double serial = 0;
-    if (!datetime::encodeDate(y, mo, d, serial)) {
-        view.postMessage(QString::fromLatin1(kInvalidDate));
-        view.setCurrentIndex(Control::ClockChangeChoice, 1);
-    }
+    d.invalid = !datetime::encodeDate(*d.year, *d.month, *d.day, serial);
+    if (d.invalid) view.postMessage(QString::fromLatin1(kInvalidDate));
+    done();
 }
 
 }  // namespace
@@ -218,123 +160,102 @@ void installConfigHandlers(ReplyParser& parser, InstrumentView& view, AppState& 
     AppState* st = &state;
     InstrumentModel* m = &model;
     // Sets one setting of the model.
-    const auto set = [m](auto InstrumentSettings::*field, auto value) {
-        m->updateSettings([&](InstrumentSettings& s) { s.*field = value; });
+    const auto set = [m](Part part, auto InstrumentSettings::*field, auto value) {
+        m->updateSettings(part, [&](InstrumentSettings& s) { s.*field = value; });
     };
 
-    parser.setKeywordHandler(code::FlowRate, [v, set](Lexer& lx) {
+    parser.setKeywordHandler(code::FlowRate, [set](Lexer& lx) {
         if (next(lx) != TokReal) return;
-        set(&InstrumentSettings::flowRateLpm, replyReal(lx));
-        v->setText(Control::FlowRateEdit, pattern::fixedNumber(lx.realValue(), 2, kFixedDigits));
+        set(Part::FlowRate, &InstrumentSettings::flowRateLpm, replyReal(lx));
     });
-    parser.setKeywordHandler(code::DisplayAvg, [v, set](Lexer& lx) {
+    parser.setKeywordHandler(code::DisplayAvg, [set](Lexer& lx) {
         if (!nextInteger(lx)) return;
-        set(&InstrumentSettings::displayAveragingSeconds, int(lx.TokenValue));
-        v->setText(Control::DisplayAvgEdit, pattern::fixedNumber(lx.TokenValue, 0, kFixedDigits));
+        set(Part::DisplayAveraging, &InstrumentSettings::displayAveragingSeconds,
+            int(lx.TokenValue));
     });
-    parser.setKeywordHandler(code::CalFactor, [v, set](Lexer& lx) {
+    parser.setKeywordHandler(code::CalFactor, [set](Lexer& lx) {
         if (next(lx) != TokReal) return;
-        set(&InstrumentSettings::calibrationFactor, replyReal(lx));
-        v->setText(Control::CalFactorEdit, pattern::fixedNumber(lx.realValue(), 2, kFixedDigits));
+        set(Part::CalibrationFactor, &InstrumentSettings::calibrationFactor, replyReal(lx));
     });
-    parser.setKeywordHandler(code::Backlight, [v, set](Lexer& lx) {
+    parser.setKeywordHandler(code::Backlight, [set](Lexer& lx) {
         if (!nextKeyword(lx)) return;
-        set(&InstrumentSettings::backlight, lx.TokenValue == kw::On);
-        v->setChecked(Control::BacklightEnable, lx.TokenValue == kw::On);
-        if (v->isChecked(Control::BacklightEnable))
-            v->setPanelDisplayColour(0, 255, 255);  // aqua
-        else
-            v->setPanelDisplayColour(192, 192, 192);  // silver
+        set(Part::Backlight, &InstrumentSettings::backlight, lx.TokenValue == kw::On);
     });
-    parser.setKeywordHandler(code::Units, [v, st, set](Lexer& lx) {
+    parser.setKeywordHandler(code::Units, [st, set](Lexer& lx) {
         if (!nextInteger(lx)) return;
         st->UnitsReported = lx.TokenValue;
-        set(&InstrumentSettings::units, int(lx.TokenValue));
-        v->setCurrentIndex(Control::UnitsBox, lx.TokenValue);
-        v->showAnalogRangeBox(lx.TokenValue);
+        set(Part::Units, &InstrumentSettings::units, int(lx.TokenValue));
     });
-    parser.setKeywordHandler(code::RhCorrect, [v, set](Lexer& lx) {
+    parser.setKeywordHandler(code::RhCorrect, [set](Lexer& lx) {
         if (!nextKeyword(lx)) return;
-        set(&InstrumentSettings::rhCorrection, lx.TokenValue == kw::On);
-        v->setChecked(Control::RHCorrectionBox, lx.TokenValue == kw::On);
+        set(Part::RhCorrection, &InstrumentSettings::rhCorrection, lx.TokenValue == kw::On);
     });
-    parser.setKeywordHandler(code::LogPeriod, [v, set](Lexer& lx) {
+    parser.setKeywordHandler(code::LogPeriod, [set](Lexer& lx) {
         if (!nextInteger(lx)) return;
-        // Periods of 256 hours and more keep their whole hour count.
-        const qint64 s = lx.TokenValue;
-        set(&InstrumentSettings::logPeriodSeconds, s);
-        const qint64 h = s / 3600;
-        const qint64 m = (s - 3600 * h) / 60;
-        const qint64 r = s - 3600 * h - 60 * m;
-        v->setText(Control::LogPeriodHourEdit, QString::number(h));
-        v->setText(Control::LogPeriodMinEdit, QString::number(m));
-        v->setText(Control::LogPeriodSecEdit, QString::number(r));
+        set(Part::LogPeriod, &InstrumentSettings::logPeriodSeconds, qint64(lx.TokenValue));
     });
-    parser.setKeywordHandler(code::AutoStart, [v, m](Lexer& lx) {
+    parser.setKeywordHandler(code::AutoStart, [m](Lexer& lx) {
         // The fields as far as they come; those not reported are left empty.
         InstrumentSettings::AutoStart a;
         const auto done = [m, &a] {
-            m->updateSettings([&](InstrumentSettings& s) { s.autoStart = a; });
+            m->updateSettings(Part::AutoStart, [&](InstrumentSettings& s) { s.autoStart = a; });
         };
         if (!nextInteger(lx)) return done();
         a.minute = lx.TokenValue;
-        v->setText(Control::AutoStartMin, decimal(lx.TokenValue));
         if (!nextInteger(lx)) return done();
         a.hour = lx.TokenValue;
-        v->setText(Control::AutoStartHour, decimal(lx.TokenValue));
         if (!nextInteger(lx)) return done();
         a.day = lx.TokenValue;
-        v->setText(Control::AutoStartDay, decimal(lx.TokenValue));
         if (!nextInteger(lx)) return done();
-        if (monthIndex(lx.TokenValue) >= 0) a.month = lx.TokenValue;
-        v->setCurrentIndex(Control::AutoStartMonth, monthIndex(lx.TokenValue));
+        a.month = lx.TokenValue;
         if (!nextInteger(lx)) return done();
         a.year = lx.TokenValue;
-        v->setText(Control::AutoStartYear, decimal(lx.TokenValue));
-        if (nextKeyword(lx)) {
-            a.enabled = lx.TokenValue == kw::On;
-            v->setChecked(Control::AutoStartEnable, lx.TokenValue == kw::On);
-        }
+        if (nextKeyword(lx)) a.enabled = lx.TokenValue == kw::On;
         done();
     });
-    parser.setKeywordHandler(code::Site, [v, m](Lexer& lx) { site(lx, *v, *m); });
-    parser.setKeywordHandler(code::Tag, [v, st, m](Lexer& lx) {
+    parser.setKeywordHandler(code::Site, [m](Lexer& lx) { site(lx, *m); });
+    parser.setKeywordHandler(code::Tag, [st, m](Lexer& lx) {
         if (!nextInteger(lx)) return;
         st->CurrentTag = lx.TokenValue;
         const int tag = lx.TokenValue;
-        v->setText(Control::TagNumberEdit, decimal(lx.TokenValue));
         // Numbers after the switch are not used.
         const bool switchGiven = nextKeyword(lx);
         const bool logging = switchGiven && lx.TokenValue == kw::On;
-        if (switchGiven) v->setChecked(Control::LoggingEnable, logging);
-        m->updateSettings([&](InstrumentSettings& s) {
+        m->updateSettings(Part::Tag, [&](InstrumentSettings& s) {
             s.tag = tag;
-            if (switchGiven) s.logging = logging;
+            if (switchGiven)
+                s.logging = logging;
+            else
+                s.logging.reset();
         });
     });
-    parser.setKeywordHandler(code::Tags, [v](Lexer& lx) { tags(lx, *v); });
-    parser.setKeywordHandler(code::AnalogOut, [v, set](Lexer& lx) {
+    parser.setKeywordHandler(code::Tags, [m](Lexer& lx) { tags(lx, *m); });
+    parser.setKeywordHandler(code::AnalogOut, [m, set](Lexer& lx) {
         if (!nextInteger(lx)) return;
-        Control list;
-        if (!rangeListOf(v->currentIndex(Control::UnitsBox), list)) return;
-        v->setCurrentIndex(list, lx.TokenValue);
-        set(&InstrumentSettings::analogRange, int(lx.TokenValue));
+        // The range of the units in effect; none while they are unknown.
+        const int units = m->settings().units.value_or(-1);
+        if (units < 0 || units >= InstrumentSettings::kUnitCount) return;
+        set(Part::AnalogRange, &InstrumentSettings::analogRange, int(lx.TokenValue));
     });
-    parser.setKeywordHandler(code::Alarm, [v, st, m](Lexer& lx) { alarm(lx, *v, *st, *m); });
-    parser.setKeywordHandler(code::Time, [v](Lexer& lx) {
+    parser.setKeywordHandler(code::Alarm, [m](Lexer& lx) { alarm(lx, *m); });
+    parser.setKeywordHandler(code::Time, [m](Lexer& lx) {
         // A time that is no time of day is taken as it comes.
+        InstrumentClock::Time t;
+        const auto done = [m, &t] {
+            m->updateClock(Part::Time, [&](InstrumentClock& c) { c.time = t; });
+        };
         if (!nextInteger(lx)) return;
-        v->setText(Control::TimeSecEdit, decimal(lx.TokenValue));
-        if (!nextInteger(lx)) return;
-        v->setText(Control::TimeMinEdit, decimal(lx.TokenValue));
-        if (!nextInteger(lx)) return;
-        v->setText(Control::TimeHourEdit, decimal(lx.TokenValue));
+        t.second = lx.TokenValue;
+        if (!nextInteger(lx)) return done();
+        t.minute = lx.TokenValue;
+        if (!nextInteger(lx)) return done();
+        t.hour = lx.TokenValue;
+        done();
     });
-    parser.setKeywordHandler(code::Date, [v](Lexer& lx) { date(lx, *v); });
-    parser.setKeywordHandler(code::Inlet, [v, set](Lexer& lx) {
+    parser.setKeywordHandler(code::Date, [v, m](Lexer& lx) { date(lx, *v, *m); });
+    parser.setKeywordHandler(code::Inlet, [set](Lexer& lx) {
         if (!nextInteger(lx)) return;
-        set(&InstrumentSettings::inlet, int(lx.TokenValue));
-        v->setCurrentIndex(Control::InletTypeBox, lx.TokenValue);
+        set(Part::Inlet, &InstrumentSettings::inlet, int(lx.TokenValue));
     });
     // Reported, but nothing to show.
     // The instrument did not take a command: counted, so that an operation can

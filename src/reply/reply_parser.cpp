@@ -1,7 +1,5 @@
 #include "reply/reply_parser.h"
 
-#include "core/number_pattern.h"
-
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -15,17 +13,17 @@ namespace {
 
 // Firmware versions (x 100) that change the replies.
 constexpr int kSerialPrefixBefore = 67;  // older firmware sends a token before SERIALNUMBER
-constexpr int kAlarmsFrom = 128;         // firmware 1.28 and newer
 
 // Progress bar steps of a download beyond its records (the header lines).
 constexpr int kHeaderSteps = 17;
 
 }  // namespace
 
-ReplyParser::ReplyParser(AppState& state, ReplyQueue& queue, InstrumentView& view,
-                         DownloadControl& download)
+ReplyParser::ReplyParser(AppState& state, ReplyQueue& queue, InstrumentModel& model,
+                         InstrumentView& view, DownloadControl& download)
     : state_(state),
       queue_(queue),
+      model_(model),
       view_(view),
       download_(download),
       lexer_(queue),
@@ -143,9 +141,9 @@ void ReplyParser::variableReply()
 void ReplyParser::displayLines()
 {
     if (advanceInLine() != TokString) return;
-    view_.setText(Control::PanelDisplayLine1, lexer_.text());
+    const QString first = lexer_.text();
     advanceInLine();
-    view_.setText(Control::PanelDisplayLine2, lexer_.text());
+    model_.setDisplayLines(first, lexer_.text());
     advanceInLine();  // a number, not used
 }
 
@@ -157,12 +155,7 @@ void ReplyParser::serialNumber()
     if (advanceInLine() != TokString) return;
 
     state_.SerialNumber = lexer_.text();
-    const QString label = QStringLiteral("Serial No. ") + lexer_.text() + u' ';
-    view_.setText(Control::PanelSerialLabel, label);
-    view_.setVisible(Control::PanelSerialLabel, true);
-    view_.setText(Control::LabelSN, label);
-    view_.setText(Control::StatusBarMain,
-                  view_.text(Control::PanelSerialLabel) + view_.text(Control::PanelVersionLabel));
+    model_.setSerialNumber(lexer_.text());
 }
 
 // V 144 "v": the firmware version and what depends on it.
@@ -173,20 +166,10 @@ void ReplyParser::firmwareVersion()
     if (!version) return;  // not a number: keep what we know
 
     state_.FirmwareVersion = *version;
-    const bool old = *version < kAlarmsFrom;
+    const bool old = *version < InstrumentModel::kAlarmsFrom;
     if (old && !state_.Alarm128Visible) view_.postMessage(QString::fromLatin1(kUpgradeNotice));
-    view_.setVisible(Control::Alarm128, old);
     state_.Alarm128Visible = old;
-    view_.setEnabled(Control::StelAlarmLevelEdit, !old);
-    // Written with the user's decimal separator, like every number in a field.
-    if (old)
-        view_.setText(Control::StelAlarmLevelEdit,
-                      pattern::formatNumber(QStringLiteral("0.00"), 0.0));
-    view_.setVisible(Control::AutoStartYear, !old);
-
-    const QString label = QStringLiteral("Version %1").arg(lexer_.text());
-    view_.setText(Control::PanelVersionLabel, label);
-    view_.setText(Control::LabelVer, label);
+    model_.setFirmware(lexer_.text(), *version);
 }
 
 // V 252 a b c d: the result of a firmware transfer, d = 99 on success.

@@ -7,15 +7,16 @@
 #include "core/app_state.h"
 #include "core/instrument_view.h"
 #include "reply/download_control.h"
+#include "reply/instrument_model.h"
 #include "reply/lexer.h"
 #include "reply/reply_queue.h"
 
 namespace nesmo {
 
 // Turns the complete lines waiting in the ReplyQueue into the program's picture
-// of the instrument. A line is an optional device number, then either a keyword
-// line (the keyword and its arguments) or a header line of a logged-data dump
-// (a quoted label and its value); anything else is ignored.
+// of the instrument: the model, and the dump and its progress on the view. A line is an optional
+// device number, then either a keyword line (the keyword and its arguments) or a header line of a
+// logged-data dump (a quoted label and its value); anything else is ignored.
 //
 // The "V" variable replies and the dump headers are handled here; the other
 // keywords go to handlers plugged in with setKeywordHandler().
@@ -26,7 +27,7 @@ public:
     // not read past a TokEnd, which already belongs to the next line.
     using KeywordHandler = std::function<void(Lexer&)>;
 
-    ReplyParser(AppState& state, ReplyQueue& queue, InstrumentView& view,
+    ReplyParser(AppState& state, ReplyQueue& queue, InstrumentModel& model, InstrumentView& view,
                 DownloadControl& download);
 
     // Consumes every complete line in the queue, except after a line from another
@@ -61,6 +62,7 @@ private:
 
     AppState& state_;
     ReplyQueue& queue_;
+    InstrumentModel& model_;
     InstrumentView& view_;
     DownloadControl& download_;
     Lexer lexer_;

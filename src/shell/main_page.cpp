@@ -125,6 +125,12 @@ MainPage::MainPage(AppState& state, Link& link, Dialogs& dialogs, PanelWindow& p
     statusBarMainText_->setObjectName(QStringLiteral("StatusBarMainText"));
     statusBarMain_->addWidget(statusBarMainText_, 1);
     outer->addWidget(statusBarMain_);
+    // The instrument's identity as the panel shows it: serial number and firmware.
+    connect(&link_.model(), &InstrumentModel::changed, this, [this](InstrumentModel::Part part) {
+        if (part != InstrumentModel::Part::SerialNumber) return;
+        statusBarMainText_->setText(QStringLiteral("Serial No. ") + link_.model().serialNumber() +
+                                    u' ' + panel_.versionText());
+    });
 
     connect(connectButton_, &QPushButton::clicked, this,
             [this] { runGuarded(dialogs_, [this] { SerialConnectClick(); }); });

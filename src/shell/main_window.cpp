@@ -70,9 +70,8 @@ MainWindow::MainWindow(AppState& state, Dialogs& dialogs, const QString& setting
         pages_->addTab(p.page, QString::fromLatin1(p.caption));
     }
     setCentralWidget(pages_);
-    view_->attach(this, mainPage_, dataTextPage_, configPage_, panel_);
+    view_->attach(this, mainPage_, dataTextPage_);
     installConfigHandlers(link_->parser(), *view_, state_, link_->model());
-    configPage_->setTagList(dataTextPage_->TagListBox());
     configPage_->addNumericField(mainPage_->DeviceNOEdit(), [this] {
         mainPage_->DeviceNOSet();
         if (panel_->isVisible()) panelControl_->RefreshPanel();

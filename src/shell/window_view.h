@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <optional>
 
@@ -12,40 +10,21 @@
 
 namespace nesmo {
 
-class ConfigPage;
 class DataTextPage;
 class MainPage;
 class MainWindow;
-class PanelWindow;
 
-// The windows as the link and the reply interpreter see them. Status and
-// progress updates during a download are applied once per event-loop pass, and
-// messages are shown after the handler that raised them has returned.
+// The dump, its progress and the messages as the link and the reply
+// interpreter give them to the windows. Status and progress updates during a
+// download are shown at most twenty times a second, and messages after the
+// handler that raised them has returned.
 class WindowView final : public QObject, public InstrumentView {
     Q_OBJECT
 
 public:
     explicit WindowView(Dialogs& dialogs, QObject* parent = nullptr);
 
-    void attach(MainWindow* window, MainPage* mainPage, DataTextPage* dataText, ConfigPage* config,
-                PanelWindow* panel);
-
-    void setText(Control c, const QString& text) override;
-    QString text(Control c) const override;
-    void setVisible(Control c, bool visible) override;
-    void setEnabled(Control c, bool enabled) override;
-    void setChecked(Control c, bool checked) override;
-    bool isChecked(Control c) const override;
-    void setCurrentIndex(Control c, int index) override;
-    int currentIndex(Control c) const override;
-    bool isShown(Control c) const override;
-    int itemCount(Control c) const override;
-    QString item(Control c, int index) const override;
-    void setItem(Control c, int index, const QString& text) override;
-    void addItem(Control c, const QString& text) override;
-    void clearItems(Control c) override;
-    void showAnalogRangeBox(int units) override;
-    void setPanelDisplayColour(int red, int green, int blue) override;
+    void attach(MainWindow* window, MainPage* mainPage, DataTextPage* dataText);
 
     void clearDataText() override;
     void showDataTextPage() override;
@@ -65,18 +44,12 @@ public:
     void showPendingMessages();
 
 private:
-    QWidget* widget(Control c) const;
-    // The configuration controls and the lists, found by their names once.
-    QWidget* named(Control c) const;
     void scheduleFlush();
 
     Dialogs& dialogs_;
     MainWindow* window_ = nullptr;
     MainPage* mainPage_ = nullptr;
     DataTextPage* dataText_ = nullptr;
-    ConfigPage* config_ = nullptr;
-    PanelWindow* panel_ = nullptr;
-    mutable QHash<int, QPointer<QWidget>> named_;
 
     std::optional<QString> pendingStatus_[2];
     std::optional<int> pendingRecordsLeft_;  // shown in panel 1, formatted when shown

@@ -8,6 +8,7 @@
 #include "config/page_rig.h"
 #include "core/conversion.h"
 #include "panel/panel_window.h"
+#include "shell/main_page.h"
 
 namespace nesmo::test {
 namespace {
@@ -304,6 +305,56 @@ TEST_F(ConfigPageTest, SettingRepliesFillThePage)
     rig.reply("BACKLIGHT ON\r\n");
     EXPECT_TRUE(p().BacklightEnable()->isChecked());
     EXPECT_EQ(p().statusText(), "Configuration edit has not been saved to instrument");
+}
+
+// The replies reach the controls through the model, not through the controls'
+// names: with every object of the window renamed, each still shows its reply.
+TEST_F(ConfigPageTest, RenamedControlsStillShowEveryReply)
+{
+    QPlainTextEdit* sites = rig.window->siteListPage()->SiteList();
+    sites->setPlainText("1 \"A\" 1.000\n2 \"B\" 1.000\n");
+    for (QObject* o : rig.window->findChildren<QObject*>())
+        o->setObjectName(o->objectName() + QStringLiteral("Renamed"));
+    ASSERT_EQ(rig.window->findChild<QLineEdit*>(QStringLiteral("FlowRateEdit")), nullptr);
+
+    rig.reply(
+        "V 144 \"1.26\"\r\nV 141 SERIALNUMBER \"20871\"\r\nV 5 \"PM  0.012\" \"mg/m3\" 1\r\n"
+        "FLOWRATE 1.7\r\nUNITS 1\r\nANALOGOUT 2\r\nALARM INSTANT 2.25\r\n"
+        "SITE 2 \"Pit\" 1.5\r\nTAGS 3 7\r\nTAGS ON 40 50\r\nDATE 4 5 2026\r\n"
+        "TIME 9 8 7\r\nBACKLIGHT ON\r\nTAG 7 ON\r\n");
+    EXPECT_EQ(p().LabelVer()->text(), "Version 1.26");
+    EXPECT_FALSE(p().Alarm128()->isHidden());
+    EXPECT_FALSE(p().StelAlarmLevelEdit()->isEnabled());
+    EXPECT_EQ(p().StelAlarmLevelEdit()->text(), loc("0.00"));
+    EXPECT_TRUE(p().AutoStartYear()->isHidden());
+    EXPECT_EQ(p().LabelSN()->text(), "Serial No. 20871 ");
+    EXPECT_EQ(rig.window->mainPage()->StatusBarMainText()->text(), "Serial No. 20871 Version 1.26");
+    EXPECT_EQ(rig.window->panel()->serialText(), "Serial No. 20871 ");
+    EXPECT_EQ(rig.window->panel()->versionText(), "Version 1.26");
+    EXPECT_EQ(rig.window->panel()->displayLine(0), "PM  0.012");
+    EXPECT_EQ(rig.window->panel()->displayLine(1), "mg/m3");
+    EXPECT_EQ(p().FlowRateEdit()->text(), loc("1.70"));
+    EXPECT_EQ(p().UnitsBox()->currentIndex(), 1);
+    EXPECT_EQ(p().AnalogRange(1)->currentIndex(), 2);
+    EXPECT_EQ(p().RadioGroupAlarm()->itemIndex(), 1);
+    EXPECT_EQ(p().ConcAlarmLevelEdit()->text(), loc("2.250"));
+    EXPECT_EQ(p().Edit2()->text(), "2");
+    EXPECT_EQ(p().Label25()->text(), "Pit");
+    EXPECT_EQ(sites->toPlainText(), "1 \"A\" 1.000\n2 \"Pit\" " + loc("1.500") + "\n");
+    QListWidget* tags = rig.window->dataTextPage()->TagListBox();
+    ASSERT_EQ(tags->count(), 2);
+    EXPECT_EQ(tags->item(1)->text(), " 7     50");
+    EXPECT_EQ(p().DateMonthEdit()->currentText(), "May");
+    EXPECT_EQ(p().TimeHourEdit()->text() + p().TimeMinEdit()->text() + p().TimeSecEdit()->text(),
+              "789");
+    EXPECT_TRUE(p().BacklightEnable()->isChecked());
+    EXPECT_EQ(p().TagNumberEdit()->text(), "7");
+    EXPECT_TRUE(p().LoggingEnable()->isChecked());
+
+    // The alarm the operator chooses is the one a later level belongs to.
+    p().RadioGroupAlarm()->button(2)->click();
+    rig.reply("ALARM TAG 0.75\r\n");
+    EXPECT_EQ(p().StelAlarmLevelEdit()->text(), loc("0.750"));
 }
 
 TEST_F(ConfigPageTest, UnitsAndRangeReplies)

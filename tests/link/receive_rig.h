@@ -40,7 +40,7 @@ struct ReceiveRig {
         : capture(capturePath.isEmpty() ? dir.filePath(QStringLiteral("scratch.txt"))
                                         : capturePath),
           rx(state, queue, view, host, capture),
-          parser(state, queue, view, rx)
+          parser(state, queue, model, view, rx)
     {
         rx.setParser([this] { parser.ParseReplies(); });
     }
@@ -68,6 +68,7 @@ struct ReceiveRig {
     QTemporaryDir dir;
     AppState state;
     ReplyQueue queue;
+    InstrumentModel model;
     RecordingView view;
     FakeHost host;
     DownloadCapture capture;

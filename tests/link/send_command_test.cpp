@@ -198,7 +198,7 @@ TEST(SendCommand, VanishingDeviceIsReportedOnceAndEndsTheWait)
     EXPECT_EQ(lost.count(), 1);
     EXPECT_FALSE(rig.link.port().isOpen());
     // What arrived before the loss was handled.
-    EXPECT_EQ(rig.view.text(Control::LabelSN), QStringLiteral("Serial No. 123 "));
+    EXPECT_EQ(rig.link.model().serialNumber(), QStringLiteral("123"));
     EXPECT_EQ(rig.link.SendCommand("d\r"), 0);
 }
 

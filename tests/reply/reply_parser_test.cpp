@@ -30,9 +30,10 @@ protected:
 
     AppState state;
     ReplyQueue queue;
+    InstrumentModel model;
     RecordingView view;
     RecordingDownload download{&state};
-    ReplyParser parser{state, queue, view, download};
+    ReplyParser parser{state, queue, model, view, download};
     std::ostringstream diagnostics;
 };
 
@@ -80,8 +81,8 @@ TEST_F(ParserTest, RunModeAndValuesMissingAtTheLineEnd)
     feed("v 157 DONE\r");
     EXPECT_TRUE(state.InstrumentRunning);
     feed("V 5 \"only one\"\rV 157 OFF\r");
-    EXPECT_EQ(view.text(Control::PanelDisplayLine1), "only one");
-    EXPECT_EQ(view.text(Control::PanelDisplayLine2), "");
+    EXPECT_EQ(model.displayLine(0), "only one");
+    EXPECT_EQ(model.displayLine(1), "");
     EXPECT_FALSE(state.InstrumentRunning);
 }
 
@@ -90,22 +91,16 @@ TEST_F(ParserTest, FirmwareVersion)
     feed("V 144 \"1.28\"\r");
     EXPECT_EQ(state.FirmwareVersion, 128);
     EXPECT_TRUE(view.messages.isEmpty());
-    EXPECT_EQ(view.isVisible(Control::Alarm128), false);
     EXPECT_FALSE(state.Alarm128Visible);
-    EXPECT_EQ(view.isEnabled(Control::StelAlarmLevelEdit), true);
-    EXPECT_FALSE(view.hasText(Control::StelAlarmLevelEdit));
-    EXPECT_EQ(view.isVisible(Control::AutoStartYear), true);
-    EXPECT_EQ(view.text(Control::LabelVer), "Version 1.28");
-    EXPECT_EQ(view.text(Control::PanelVersionLabel), "Version 1.28");
+    EXPECT_FALSE(model.olderFirmware());
+    EXPECT_EQ(model.firmwareText(), "1.28");
 
     feed("V 144 \"1.26\"\rV 144 \"1.26\"\r");
     EXPECT_EQ(state.FirmwareVersion, 126);
     EXPECT_EQ(view.messages, QStringList{ReplyParser::kUpgradeNotice});
-    EXPECT_EQ(view.isVisible(Control::Alarm128), true);
     EXPECT_TRUE(state.Alarm128Visible);
-    EXPECT_EQ(view.isEnabled(Control::StelAlarmLevelEdit), false);
-    EXPECT_EQ(view.text(Control::StelAlarmLevelEdit), "0.00");
-    EXPECT_EQ(view.isVisible(Control::AutoStartYear), false);
+    EXPECT_TRUE(model.olderFirmware());
+    EXPECT_EQ(model.firmwareVersion(), 126);
 
     feed("V 144 \"0.29\"\r");
     EXPECT_EQ(state.FirmwareVersion, 28);
@@ -115,27 +110,24 @@ TEST_F(ParserTest, FirmwareVersion)
     EXPECT_EQ(view.messages.size(), 2);
 }
 
-TEST_F(ParserTest, SerialNumberAndStatusBar)
+TEST_F(ParserTest, SerialNumber)
 {
     state.FirmwareVersion = 128;
-    view.setText(Control::PanelVersionLabel, "Version 1.28");
     feed("V 141 SERIALNUMBER \"20871\"\r");
-    EXPECT_EQ(view.text(Control::PanelSerialLabel), "Serial No. 20871 ");
-    EXPECT_EQ(view.isVisible(Control::PanelSerialLabel), true);
-    EXPECT_EQ(view.text(Control::LabelSN), "Serial No. 20871 ");
-    EXPECT_EQ(view.text(Control::StatusBarMain), "Serial No. 20871 Version 1.28");
+    EXPECT_EQ(model.serialNumber(), "20871");
+    EXPECT_EQ(state.SerialNumber, "20871");
 
     // Firmware before 0.67 sends one token before the keyword.
     state.FirmwareVersion = 0;
     feed("V 141 SERIALNUMBER \"1\"\rV 141 1 SERIALNUMBER \"2\"\r");
-    EXPECT_EQ(view.text(Control::LabelSN), "Serial No. 2 ");
+    EXPECT_EQ(model.serialNumber(), "2");
 }
 
 TEST_F(ParserTest, DisplayMemoryResetBackupAndTransfer)
 {
     feed("V 5 \"PM2.5  0.012\" \"mg/m3\" 3\rV 5 12 \"x\"\r");
-    EXPECT_EQ(view.text(Control::PanelDisplayLine1), "PM2.5  0.012");
-    EXPECT_EQ(view.text(Control::PanelDisplayLine2), "mg/m3");
+    EXPECT_EQ(model.displayLine(0), "PM2.5  0.012");
+    EXPECT_EQ(model.displayLine(1), "mg/m3");
 
     feed("V 160 OFF\rV 160 17\r");
     EXPECT_EQ(view.reformatEnded, 0);
