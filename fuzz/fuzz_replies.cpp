@@ -123,7 +123,7 @@ struct Run {
     Run(const Setup& s, const char* captureName)
         : capture(freshCapturePath(s.capture, captureName)),
           rx(state, queue, view, host, capture),
-          parser(state, queue, view, rx)
+          parser(state, queue, model, view, rx)
     {
         state.DeviceFilterNumber = s.deviceFilter;
         state.Alarm128Visible = s.alarm128Visible;
@@ -141,12 +141,12 @@ struct Run {
 
     AppState state;
     ReplyQueue queue;
+    InstrumentModel model;
     fuzz::RecordingView view;
     Host host;
     DownloadCapture capture;
     ReceivePath rx;
     ReplyParser parser;
-    InstrumentModel model;
     std::ostringstream diagnostics;
 };
 
@@ -197,14 +197,14 @@ void compare(const Run& a, const Run& b)
     EXPECT_SAME(queue.LineCount());
     EXPECT_SAME(diagnostics.str());
 
-    EXPECT_SAME(view.texts);
-    EXPECT_SAME(view.checked);
-    EXPECT_SAME(view.indexes);
-    EXPECT_SAME(view.items);
-    EXPECT_SAME(view.analogRangeBox);
-    EXPECT_SAME(view.panelColour);
-    EXPECT_SAME(view.visible);
-    EXPECT_SAME(view.enabled);
+    EXPECT_SAME(model.settings());
+    EXPECT_SAME(model.clock());
+    EXPECT_SAME(model.tags());
+    EXPECT_SAME(model.serialNumber());
+    EXPECT_SAME(model.firmwareText());
+    EXPECT_SAME(model.firmwareVersion());
+    EXPECT_SAME(model.displayLine(0));
+    EXPECT_SAME(model.displayLine(1));
     EXPECT_SAME(view.dataStatus);
     EXPECT_SAME(view.dataText);
     EXPECT_SAME(view.dataTextSet);

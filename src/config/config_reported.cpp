@@ -51,7 +51,7 @@ void ConfigPage::bindModel()
     };
     connect(radioGroupAlarm_, &RadioGroup::changed, this, chosenAlarm);
     chosenAlarm();
-    connect(unitsBox_, &QComboBox::activated, this, [this, &model](int units) {
+    connect(unitsBox_, &QComboBox::activated, this, [&model](int units) {
         if (model.settings().units != units)
             model.updateSettings(InstrumentModel::Part::Units,
                                  [units](InstrumentSettings& s) { s.units = units; });

@@ -34,9 +34,6 @@ constexpr int TempUnits = 63;
 constexpr int Inlet = 65;
 }  // namespace code
 
-// The instrument keeps 50 sites, numbered from 1.
-constexpr qint32 kSiteCount = 50;
-
 constexpr char kInvalidDate[] =
     "Invalid time or date: \n \n Try loading the computer's time and date.";
 

@@ -13,6 +13,7 @@ namespace nesmo {
 struct ReportedReal {
     double value = 0;
     float single = 0;
+    bool operator==(const ReportedReal&) const = default;
     friend bool operator==(const ReportedReal& a, double b) { return a.value == b; }
 };
 
@@ -26,11 +27,13 @@ struct InstrumentSettings {
     struct AutoStart {
         std::optional<int> year, month, day, hour, minute;
         std::optional<bool> enabled;
+        bool operator==(const AutoStart&) const = default;
     };
     struct Site {
         std::optional<int> number;
         std::optional<QString> name;
         std::optional<ReportedReal> factor;  // 1 when the reply gave a name and no factor
+        bool operator==(const Site&) const = default;
     };
     enum class Alarm { Off, Instant, Stel };
     static constexpr int kUnitCount = 3;  // the units codes the page offers
@@ -50,6 +53,7 @@ struct InstrumentSettings {
     std::optional<int> inlet;                // 0 TOTAL, 1 RED CYCLONE, 2 BLUE CYCLONE
     Site site;
     std::optional<ReportedReal> calibrationFactor;
+    bool operator==(const InstrumentSettings&) const = default;
 };
 
 // The instrument's clock as its DATE and TIME replies gave it, each field as
@@ -58,12 +62,15 @@ struct InstrumentClock {
     struct Date {
         std::optional<int> day, month, year;
         bool invalid = false;  // all three came and name no day of the calendar
+        bool operator==(const Date&) const = default;
     };
     struct Time {
         std::optional<int> hour, minute, second;
+        bool operator==(const Time&) const = default;
     };
     Date date;
     Time time;
+    bool operator==(const InstrumentClock&) const = default;
 };
 
 // One entry of the instrument's tag list: its number and the numbers a TAGS
@@ -71,6 +78,7 @@ struct InstrumentClock {
 struct ReportedTag {
     int number = 0;
     QList<int> counts;
+    bool operator==(const ReportedTag&) const = default;
 };
 
 // Everything the instrument has reported that the windows show or that a

@@ -167,7 +167,9 @@ TEST_F(ParserTest, MoreThan256LinesAtOnce)
 
 TEST_F(ParserTest, EndlessLineIsCappedAndLaterLinesStillParse)
 {
-    feed(std::string(200000, 'x') + "V 157 ON");  // no line yet: nothing happens
+    std::string endless(200000, 'x');
+    endless += "V 157 ON";
+    feed(endless);  // no line yet: nothing happens
     EXPECT_FALSE(state.InstrumentRunning);
     EXPECT_LE(queue.size(), ReplyQueue::kMaxUnfinishedLine);
     feed("\rV 157 ON\r");
