@@ -120,6 +120,23 @@ QIcon toolIcon(ToolIcon kind)
             case ToolIcon::Help: letters(p, QStringLiteral("?"), 16, true); break;
             case ToolIcon::Markers:
             case ToolIcon::Steps: drawOption(p, kind, QColor(40, 40, 40)); break;
+            case ToolIcon::WholeTag:
+                p.setPen(QPen(QColor(50, 50, 50), 1.6));
+                p.drawLine(QPointF(2.5, 4), QPointF(2.5, 16));
+                p.drawLine(QPointF(17.5, 4), QPointF(17.5, 16));
+                p.drawLine(QPointF(5, 10), QPointF(15, 10));
+                p.setBrush(QColor(50, 50, 50));
+                p.drawPolygon(QPolygonF({QPointF(5, 10), QPointF(8.5, 7), QPointF(8.5, 13)}));
+                p.drawPolygon(QPolygonF({QPointF(15, 10), QPointF(11.5, 7), QPointF(11.5, 13)}));
+                break;
+            case ToolIcon::ChartImage:
+                p.setPen(QPen(QColor(70, 70, 70), 1.2));
+                p.setBrush(Qt::white);
+                p.drawRect(QRectF(2.5, 3.5, 15, 13));
+                p.setPen(QPen(QColor(0, 0, 220), 1.6));
+                p.drawPolyline(
+                    QPolygonF({QPointF(4, 14), QPointF(8, 9), QPointF(11, 12), QPointF(16, 6)}));
+                break;
         }
     });
 }

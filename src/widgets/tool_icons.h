@@ -7,7 +7,20 @@
 
 namespace nesmo {
 
-enum class ToolIcon { Download, Open, Save, Print, Copy, Font, FontSize, Help, Markers, Steps };
+enum class ToolIcon {
+    Download,
+    Open,
+    Save,
+    Print,
+    Copy,
+    Font,
+    FontSize,
+    Help,
+    Markers,
+    Steps,
+    WholeTag,    // back to the whole time range
+    ChartImage,  // the chart saved as a picture
+};
 
 // The tool bars' small pictures, drawn at run time so that they look the same
 // on every desktop.
