@@ -25,7 +25,7 @@
 #include "link/link.h"
 #include "logged_data/data_text_page.h"
 #include "reply/recording_view.h"
-#include "support/test_support.h"
+#include "support/gui_support.h"
 
 namespace nesmo::test {
 namespace {

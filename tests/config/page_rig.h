@@ -16,7 +16,7 @@
 #include "logged_data/data_text_page.h"
 #include "maintenance/site_list_page.h"
 #include "shell/main_window.h"
-#include "support/test_support.h"
+#include "support/gui_support.h"
 
 namespace nesmo::test {
 

@@ -15,7 +15,7 @@
 #include "shell/main_page.h"
 #include "shell/main_window.h"
 #include "shell/window_view.h"
-#include "support/test_support.h"
+#include "support/gui_support.h"
 
 namespace nesmo::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QLocale>
 
-// Every test program runs inside an offscreen QApplication, so that widgets,
+// The test programs of the windows run inside an offscreen QApplication, so that widgets,
 // timers, sockets and serial ports behave as in the program.
 int main(int argc, char** argv)
 {
