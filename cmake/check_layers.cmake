@@ -15,9 +15,10 @@ set(_may_config      core reply link widgets config)
 set(_may_panel       core reply link widgets panel)
 set(_may_logged_data core reply link files widgets logged_data)
 set(_may_maintenance core reply link files widgets logged_data maintenance)
+set(_may_main_page   core reply link widgets panel main_page)
 set(_may_cli         core reply link files cli)
 set(_may_shell       core reply link files widgets auxiliary config panel logged_data maintenance
-                     shell)
+                     main_page shell)
 set(_may_sim         sim)
 
 file(GLOB _folders RELATIVE ${SRC} ${SRC}/*)

@@ -17,7 +17,7 @@
 namespace nesmo {
 
 DataFileCommands::DataFileCommands(AppState& state, Dialogs& dialogs, DataTextPage& text,
-                                   DataGraphPage& graph, std::function<ActivePage()> activePage,
+                                   DataGraphPage& graph, std::function<Page()> activePage,
                                    std::function<void()> showTextPage, QObject* parent)
     : QObject(parent),
       state_(state),
@@ -120,11 +120,11 @@ void DataFileCommands::FileExportCsvExecute()
 void DataFileCommands::FilePrintExecute()
 {
     switch (activePage_()) {
-        case ActivePage::DataText:
+        case Page::DataText:
             printer_.setDocName(state_.CurrentFileName);
             if (dialogs_.print(printer_)) text_.RichEdit1()->print(&printer_);
             break;
-        case ActivePage::DataGraph:
+        case Page::DataGraph:
             if (dialogs_.print(printer_)) graph_.printChart(printer_);
             break;
         default: break;
@@ -134,7 +134,7 @@ void DataFileCommands::FilePrintExecute()
 void DataFileCommands::EditCopyExecute()
 {
     switch (activePage_()) {
-        case ActivePage::DataText: {
+        case Page::DataText: {
             QPlainTextEdit* edit = text_.RichEdit1();
             if (edit->textCursor().hasSelection()) {
                 edit->copy();
@@ -149,16 +149,14 @@ void DataFileCommands::EditCopyExecute()
             }
             break;
         }
-        case ActivePage::DataGraph:
-            QApplication::clipboard()->setPixmap(graph_.chartPicture());
-            break;
+        case Page::DataGraph: QApplication::clipboard()->setPixmap(graph_.chartPicture()); break;
         default: break;
     }
 }
 
 void DataFileCommands::EditSelectAllExecute()
 {
-    if (activePage_() != ActivePage::DataText) return;
+    if (activePage_() != Page::DataText) return;
     text_.RichEdit1()->setFocus();
     text_.RichEdit1()->selectAll();
 }

@@ -6,15 +6,12 @@
 
 #include "core/app_state.h"
 #include "core/dialogs.h"
+#include "widgets/page.h"
 
 namespace nesmo {
 
 class DataGraphPage;
 class DataTextPage;
-
-// The main window's page that is active when a file command runs decides what
-// the command acts on.
-enum class ActivePage { Main, DataText, DataGraph, Config, SiteList };
 
 // The file and edit commands of the Data text and Data graph pages: open, save
 // as, print, copy, select all, font and size.
@@ -23,7 +20,7 @@ class DataFileCommands final : public QObject {
 
 public:
     DataFileCommands(AppState& state, Dialogs& dialogs, DataTextPage& text, DataGraphPage& graph,
-                     std::function<ActivePage()> activePage, std::function<void()> showTextPage,
+                     std::function<Page()> activePage, std::function<void()> showTextPage,
                      QObject* parent = nullptr);
 
     void FileOpenExecute();
@@ -49,7 +46,7 @@ private:
     Dialogs& dialogs_;
     DataTextPage& text_;
     DataGraphPage& graph_;
-    std::function<ActivePage()> activePage_;
+    std::function<Page()> activePage_;
     std::function<void()> showTextPage_;
     // Kept, so that the print dialog remembers the operator's choices.
     QPrinter printer_;

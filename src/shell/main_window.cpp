@@ -17,13 +17,13 @@
 #include "logged_data/data_memory.h"
 #include "logged_data/data_text_page.h"
 #include "logged_data/tag_directory.h"
+#include "main_page/main_page.h"
 #include "maintenance/firmware_upgrade.h"
 #include "maintenance/settings_backup.h"
 #include "maintenance/site_list_page.h"
 #include "panel/panel_control.h"
 #include "panel/panel_window.h"
 #include "reply/config_handlers.h"
-#include "shell/main_page.h"
 #include "shell/window_view.h"
 #include "widgets/run_guarded.h"
 
@@ -54,20 +54,23 @@ MainWindow::MainWindow(AppState& state, Dialogs& dialogs, const QString& setting
     configPage_ = new ConfigPage(state_, *link_, dialogs_);
     siteListPage_ =
         new SiteListPage(state_, *link_, dialogs_, [this] { return configPage_->Edit2()->text(); });
+    // The tabs in the order of Page, whose values are their indexes.
     const struct {
+        Page id;
         QWidget* page;
         const char* name;
         const char* caption;
-    } pages[] = {{mainPage_, "Tab1", "Main"},
-                 {dataTextPage_, "Tab2", "Data text"},
-                 {dataGraphPage_, "Tab3", "Data graph"},
-                 {configPage_, "Tab4", "Configure instrument"},
-                 {siteListPage_, "TabSheet1", "Site List"}};
+    } pages[] = {{Page::Main, mainPage_, "Tab1", "Main"},
+                 {Page::DataText, dataTextPage_, "Tab2", "Data text"},
+                 {Page::DataGraph, dataGraphPage_, "Tab3", "Data graph"},
+                 {Page::Config, configPage_, "Tab4", "Configure instrument"},
+                 {Page::SiteList, siteListPage_, "TabSheet1", "Site List"}};
     for (const auto& p : pages) {
         p.page->setObjectName(QString::fromLatin1(p.name));
         p.page->setAccessibleName(QString::fromLatin1(p.caption));
         p.page->setAccessibleDescription(QString::fromLatin1(p.name));
-        pages_->addTab(p.page, QString::fromLatin1(p.caption));
+        const int index = pages_->addTab(p.page, QString::fromLatin1(p.caption));
+        Q_ASSERT(index == int(p.id));
     }
     setCentralWidget(pages_);
     view_->attach(this, mainPage_, dataTextPage_);
@@ -82,14 +85,13 @@ MainWindow::MainWindow(AppState& state, Dialogs& dialogs, const QString& setting
 
     tags_ = new TagDirectory(
         state_, *link_, dialogs_, *dataTextPage_,
-        {[this] { return pages_->currentIndex() == 2; }, [this] { ViewTextExecute(); },
+        {[this] { return currentPage() == Page::DataGraph; }, [this] { ViewTextExecute(); },
          [this] { panelControl_->openOrRefresh(); }, [this] { mainPage_->SerialConnectClick(); }},
         this);
     files_ = new DataFileCommands(
-        state_, dialogs_, *dataTextPage_, *dataGraphPage_,
-        [this] { return static_cast<ActivePage>(pages_->currentIndex()); },
+        state_, dialogs_, *dataTextPage_, *dataGraphPage_, [this] { return currentPage(); },
         [this] { ViewTextExecute(); }, this);
-    dataGraphPage_->setActiveCheck([this] { return pages_->currentIndex() == 2; });
+    dataGraphPage_->setActiveCheck([this] { return currentPage() == Page::DataGraph; });
     wireMaintenance();
     help_ = new HelpDocuments(dialogs_, this);
 
@@ -467,8 +469,8 @@ void MainWindow::showTransferPhase(FirmwareUpgrade::Phase phase)
     const bool transferring = phase == FirmwareUpgrade::Phase::Transferring;
     const bool locked = phase != FirmwareUpgrade::Phase::Idle;
     if (transferring) ViewMainExecute();
-    for (int i = 1; i < pages_->count(); ++i)
-        pages_->setTabEnabled(i, !locked);
+    for (const Page page : {Page::DataText, Page::DataGraph, Page::Config, Page::SiteList})
+        pages_->setTabEnabled(int(page), !locked);
     if (transferring)
         pages_->setCursor(Qt::WaitCursor);
     else
@@ -482,9 +484,13 @@ void MainWindow::HelpAboutExecute()
 
 void MainWindow::onPageChanged(int index)
 {
-    if (index == 1) runGuarded(dialogs_, [this] { dataTextPage_->Tab2Show(); });
-    if (index == 2) runGuarded(dialogs_, [this] { dataGraphPage_->Tab3Show(); });
-    if (index == 3) runGuarded(dialogs_, [this] { configPage_->Tab4Show(); });
+    switch (Page(index)) {
+        case Page::DataText: runGuarded(dialogs_, [this] { dataTextPage_->Tab2Show(); }); break;
+        case Page::DataGraph: runGuarded(dialogs_, [this] { dataGraphPage_->Tab3Show(); }); break;
+        case Page::Config: runGuarded(dialogs_, [this] { configPage_->Tab4Show(); }); break;
+        case Page::Main:
+        case Page::SiteList: break;
+    }
 }
 
 }  // namespace nesmo

@@ -10,6 +10,7 @@
 #include "link/link.h"
 #include "maintenance/firmware_upgrade.h"
 #include "shell/settings_file.h"
+#include "widgets/page.h"
 
 namespace nesmo {
 
@@ -65,10 +66,12 @@ public:
     static QStringList commandLineFiles(const QStringList& arguments);
     static QStringList unknownOptions(const QStringList& arguments);
 
-    void ViewMainExecute() { pages_->setCurrentIndex(0); }
-    void ViewTextExecute() { pages_->setCurrentIndex(1); }
-    void ViewGraphExecute() { pages_->setCurrentIndex(2); }
-    void ViewConfigExecute() { pages_->setCurrentIndex(3); }
+    void showPage(Page page) { pages_->setCurrentIndex(int(page)); }
+    Page currentPage() const { return Page(pages_->currentIndex()); }
+    void ViewMainExecute() { showPage(Page::Main); }
+    void ViewTextExecute() { showPage(Page::DataText); }
+    void ViewGraphExecute() { showPage(Page::DataGraph); }
+    void ViewConfigExecute() { showPage(Page::Config); }
     void FileExitExecute() { close(); }
     void HelpAboutExecute();
 

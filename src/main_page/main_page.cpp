@@ -1,4 +1,4 @@
-#include "shell/main_page.h"
+#include "main_page/main_page.h"
 
 #include <QApplication>
 #include <QGridLayout>
