@@ -23,7 +23,7 @@
 #include "bench_raw.h"
 #include "core/dialogs.h"
 #include "logged_data/data_text_page.h"
-#include "shell/main_page.h"
+#include "main_page/main_page.h"
 #include "shell/main_window.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "core/dialogs.h"
 #include "logged_data/data_graph_page.h"
 #include "logged_data/data_text_page.h"
-#include "shell/main_page.h"
+#include "main_page/main_page.h"
 #include "shell/main_window.h"
 #include "shell/window_view.h"
 

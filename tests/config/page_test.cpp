@@ -7,8 +7,8 @@
 
 #include "config/page_rig.h"
 #include "core/conversion.h"
+#include "main_page/main_page.h"
 #include "panel/panel_window.h"
-#include "shell/main_page.h"
 
 namespace nesmo::test {
 namespace {

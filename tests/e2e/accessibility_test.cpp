@@ -10,8 +10,8 @@
 #include "auxiliary/about_window.h"
 #include "config/config_page.h"
 #include "e2e/dump_rig.h"
+#include "main_page/main_page.h"
 #include "panel/panel_window.h"
-#include "shell/main_page.h"
 
 namespace nesmo::test {
 namespace {

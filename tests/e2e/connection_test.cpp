@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "logged_data/data_text_page.h"
-#include "shell/main_page.h"
+#include "main_page/main_page.h"
 #include "shell/main_window.h"
 #include "support/gui_support.h"
 

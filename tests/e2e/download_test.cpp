@@ -10,7 +10,7 @@
 
 #include "e2e/dump_rig.h"
 #include "logged_data/data_text_page.h"
-#include "shell/main_page.h"
+#include "main_page/main_page.h"
 #include "shell/main_window.h"
 #include "support/test_support.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "logged_data/data_text_page.h"
-#include "shell/main_page.h"
+#include "main_page/main_page.h"
 #include "shell/main_window.h"
 #include "support/gui_support.h"
 

@@ -11,7 +11,7 @@
 
 #include "config/config_page.h"
 #include "e2e/dump_rig.h"
-#include "shell/main_page.h"
+#include "main_page/main_page.h"
 #include "shell/main_window.h"
 #include "support/test_support.h"
 

@@ -13,9 +13,9 @@
 #include <QTimer>
 
 #include "e2e/dump_rig.h"
+#include "main_page/main_page.h"
 #include "panel/panel_control.h"
 #include "panel/panel_window.h"
-#include "shell/main_page.h"
 
 namespace nesmo::test {
 namespace {

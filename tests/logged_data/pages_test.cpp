@@ -25,7 +25,7 @@
 #include "logged_data/exposure_report.h"
 #include "logged_data/exposure_window.h"
 #include "logged_data/tag_directory.h"
-#include "shell/main_page.h"
+#include "main_page/main_page.h"
 #include "shell/main_window.h"
 #include "support/gui_support.h"
 

@@ -10,9 +10,9 @@
 
 #include "config/config_page.h"
 #include "logged_data/data_text_page.h"
+#include "main_page/main_page.h"
 #include "panel/panel_control.h"
 #include "panel/panel_window.h"
-#include "shell/main_page.h"
 #include "shell/main_window.h"
 #include "shell/window_view.h"
 #include "support/gui_support.h"

@@ -10,7 +10,7 @@
 #include "e2e/dump_rig.h"
 #include "logged_data/data_memory.h"
 #include "logged_data/tag_directory.h"
-#include "shell/main_page.h"
+#include "main_page/main_page.h"
 
 namespace nesmo::test {
 namespace {

@@ -12,11 +12,11 @@
 #include "files/firmware_file.h"
 #include "logged_data/data_memory.h"
 #include "logged_data/tag_directory.h"
+#include "main_page/main_page.h"
 #include "maintenance/firmware_upgrade.h"
 #include "maintenance/settings_backup.h"
 #include "maintenance/site_list_page.h"
 #include "panel/panel_control.h"
-#include "shell/main_page.h"
 
 namespace nesmo::test {
 namespace {
